@@ -20,9 +20,9 @@ struct Output {
   std::string out;
 };
 
-// Runs the driver with a shell command line tail; stderr joins stdout.
-Output Driver(const std::string& args) {
-  std::string command = std::string(DRAVMOR_CLI_PATH) + " " + args + " 2>&1";
+// Runs a shell command line; stderr joins stdout.
+Output Shell(const std::string& line) {
+  std::string command = line + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -31,6 +31,9 @@ Output Driver(const std::string& args) {
   int status = pclose(pipe);
   return {WEXITSTATUS(status), out};
 }
+
+// Runs the driver with a shell command line tail.
+Output Driver(const std::string& args) { return Shell(std::string(DRAVMOR_CLI_PATH) + " " + args); }
 
 std::vector<nlohmann::json> Lines(const std::string& out) {
   std::vector<nlohmann::json> lines;
@@ -83,7 +86,7 @@ TEST_F(DriverTest, InitUpgradesAndUpgradeCanBeRepeated) {
   EXPECT_TRUE(settings.good());  // the back-fill marker went to our store
 
   Output bad_option = Drive("init " + dir_.File("b.db") + " --lvsu abc");
-  EXPECT_EQ(bad_option.code, 1);
+  EXPECT_EQ(bad_option.code, 2);
   EXPECT_NE(bad_option.out.find("--lvsu"), std::string::npos);
   EXPECT_FALSE(std::ifstream(dir_.File("b.db")).good());  // refused before creating anything
   EXPECT_EQ(Drive("upgrade " + dir_.File("missing.db")).code, 1);
@@ -145,7 +148,13 @@ TEST_F(DriverTest, ConnectionPlaceholderNamesTheDriversDatabase) {
 
 TEST_F(DriverTest, BadScriptsAreErrorsNotCrashes) {
   EXPECT_EQ(Drive("run " + db_ + " " + Script("[{\"new\":\"f\",\"class\":\"Nope\"}]")).code, 1);
-  EXPECT_EQ(Drive("run " + db_ + " " + Script("{not json")).code, 1);
+  Output not_json = Drive("run " + db_ + " " + Script("[\n  {\"new\": \"f\",\n   class}]"));
+  EXPECT_EQ(not_json.code, 1);
+  EXPECT_NE(not_json.out.find("line 3, column 4"), std::string::npos) << not_json.out;
+  Output object_arg = Drive("run " + db_ + " " + Script(R"([{"new":"f","class":"ServerForFactory"},
+    {"call":"f.GetFactory","args":[{"code":"x"},2,2]}])"));
+  EXPECT_EQ(object_arg.code, 1);
+  EXPECT_NE(object_arg.out.find("argument 1 (BianMa)"), std::string::npos) << object_arg.out;
   Output unknown = Drive("run " + db_ + " " +
                           Script(R"([{"new":"f","class":"ServerForFactory"},{"call":"f.Fly"}])"));
   EXPECT_EQ(unknown.code, 1);
@@ -155,6 +164,81 @@ TEST_F(DriverTest, BadScriptsAreErrorsNotCrashes) {
   EXPECT_EQ(missing_arg.code, 1);
   EXPECT_NE(missing_arg.out.find("Argument not optional"), std::string::npos);
   EXPECT_EQ(Drive("run " + db_ + " " + dir_.File("none.json")).code, 1);
+}
+
+TEST_F(DriverTest, HabitsOfTheField) {
+  Output help = Driver("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: dravmor", 0), 0u);
+  EXPECT_EQ(Driver("--version").out, "dravmor 2.0.0\n");
+  for (const char* bad : {"frobnicate", "--frobnicate", "classes --jsno", "sql x y --mysql"}) {
+    Output usage = Driver(bad);
+    EXPECT_EQ(usage.code, 2) << bad;
+    std::string named = std::string(bad).substr(std::string(bad).rfind(' ') + 1);
+    EXPECT_NE(usage.out.find("'" + named + "'"), std::string::npos) << usage.out;
+  }
+  // "-" reads the script, or the statement, from standard input.
+  std::string script = Script(R"([{"new":"f","class":"ServerForFactory"},
+    {"call":"f.Connect","args":[""]},{"call":"f.GetFactory","args":["",2,2]}])");
+  Output piped = Drive("run " + db_ + " - < " + script);
+  EXPECT_EQ(piped.code, 0) << piped.out;
+  EXPECT_EQ(Lines(piped.out).size(), 3u);  // Connect, the list event, the return
+  std::ofstream(dir_.File("count.sql")) << "SELECT COUNT(*) FROM 厂家;\n";
+  Output sql = Drive("sql " + db_ + " - < " + dir_.File("count.sql"));
+  EXPECT_EQ(Lines(sql.out).at(0)["rows"], nlohmann::json::parse("[[0]]")) << sql.out;
+}
+
+// A script whose database cannot be opened fails at its Connect; one whose
+// methods reported failures through Accesserror ends with code 3.
+TEST_F(DriverTest, RunExitCodesTellFailures) {
+  std::string script = Script(R"([{"new":"f","class":"ServerForFactory"},
+    {"call":"f.Connect","args":[""]},{"call":"f.GetFactory","args":["",2,2]}])");
+  Output missing = Drive("run " + dir_.File("missing.db") + " " + script);
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find("Connect failed"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.out.find("\"return\":{\"fields\""), std::string::npos);  // stopped there
+  Output reported = Drive("run " + db_ + " " + Script(R"([{"new":"f","class":"ServerForFactory"},
+    {"call":"f.Connect","args":[""]},{"call":"f.DelFactory","args":["x"]}])"));
+  EXPECT_EQ(reported.code, 1);  // a type mismatch reaches the caller
+  Output accesserror = Drive("run " + db_ + " " + Script(R"([{"new":"f","class":"ServerForFactory"},
+    {"call":"f.Connect","args":[""]},{"call":"f.AddFactory","args":[null,0]}])"));
+  EXPECT_EQ(accesserror.code, 3) << accesserror.out;
+  EXPECT_NE(accesserror.out.find("Accesserror"), std::string::npos);
+  // The purchase order's completion notice comes as an Accesserror naming
+  // no operation: no failure.
+  Output notice = Drive("run " + db_ + " " + Script(R"([{"new":"x","class":"ServerForXingCai"},
+    {"call":"x.Connect","args":[""]},{"call":"x.UpdateBaoDanRQRENCJ","args":[5,"","","3"]}])"));
+  EXPECT_EQ(notice.code, 0) << notice.out;
+  EXPECT_NE(notice.out.find(R"("args":["5",5,"5",5])"), std::string::npos) << notice.out;
+}
+
+// Passwords never reach the screen: not in Connect's echo, not in errors.
+TEST_F(DriverTest, PasswordsAreMasked) {
+  const std::string server =
+      "\"Provider=SQLOLEDB;Data Source=127.0.0.1,1;Initial Catalog=x;User ID=u;Password=s3cret\"";
+  std::string script = Script(R"([{"new":"f","class":"ServerForFactory"},{"call":"f.Connect","args":[""]}])");
+  for (const std::string& command :
+       {"run " + server + " " + script, "sql " + server + " \"SELECT 1\"",
+        "run \"postgresql://u:s3cret@127.0.0.1:1/x?connect_timeout=2\" " + script}) {
+    Output out = Drive(command);
+    EXPECT_EQ(out.code, 1) << command;
+    EXPECT_EQ(out.out.find("s3cret"), std::string::npos) << out.out;
+  }
+  Output echoed = Drive("run " + server + " " + script);
+  EXPECT_NE(echoed.out.find("Password=****"), std::string::npos) << echoed.out;
+}
+
+// The README's first command, run again, keeps the database it made.
+TEST_F(DriverTest, DemoNeverRemovesAnExistingDatabase) {
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = contents(db_);
+  Output demo = Shell(std::string(DRAVMOR_TEST_DATA) + "/../../scripts/demo.sh " + db_);
+  EXPECT_EQ(demo.code, 1);
+  EXPECT_NE(demo.out.find("exists and is kept"), std::string::npos) << demo.out;
+  EXPECT_EQ(contents(db_), before);
 }
 
 // The profile add asks before storing a code twice: a scripted yes stores
@@ -203,7 +287,7 @@ TEST_F(DriverTest, ProfileDuplicateWithoutAnAnswerIsTheStepsErrorAndWritesNothin
             "这条型材信息已经输入过了，您可以找到通用到这里即可。在这里也输入点击是，否则点击否。");
   EXPECT_TRUE(prompt["prompt"]["answer"].is_null());
   EXPECT_EQ(lines.back()["call"], "AddXingCai");
-  EXPECT_NE(lines.back()["error"]["text"].get<std::string>().find("question(s) had no scripted answer"),
+  EXPECT_NE(lines.back()["error"]["text"].get<std::string>().find("question(s) had no answer"),
             std::string::npos);
   Output count = Drive("sql " + db_ + " \"SELECT COUNT(*) FROM 型材\"");
   EXPECT_EQ(Lines(count.out).at(0)["rows"], nlohmann::json::parse("[[1]]"));
